@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/URLSessionWebSocketTask.hpp"
 
-#include <algorithm>
+#include <fmt/format.h>
+
 #include <future>
 #include <mutex>
 #include <thread>
@@ -399,6 +400,194 @@ TEST(URLSessionWebSocket, GivesWhatCameAndThenSaysHowItEnded) {
       EXPECT_TRUE(client->isDone());
       EXPECT_TRUE(server.waitForEnd(1));
     }
+  }
+}
+
+TEST(URLSessionWebSocket, CancellingEndsEverythingAtEachStage) {
+  struct Case {
+    std::string name;
+    WebSocketScript script;
+    WebSocketTestServer::Condition stage;
+    bool isOpen = false;
+    std::string message = "x";
+  };
+  auto const hang = [](WebSocketPeer& peer) { peer.hang(); };
+  auto const accepted = [](auto& all) { return !all.empty(); };
+  auto const requested = [](auto& all) { return !all.empty() && !all[0].line.empty(); };
+  auto const received = [](auto& all) { return !all.empty() && all[0].messageCount > 0; };
+  for (auto const& [name, script, stage, isOpen, message] : std::vector<Case>{
+           {"before it began", {}, {}},
+           {"in the TLS handshake", hang, accepted},
+           {"before the answer", [](auto& peer) { peer.readRequest(), peer.hang(); }, requested},
+           {"open", [](auto& peer) { peer.upgrade(); }, received, true},
+           {"nobody reads", [](auto& peer) { peer.upgrade(), peer.hang(); }, requested, true,
+            std::string(32 << 20, 'x')},
+           {"nobody answers the close frame",
+            [](auto& peer) { peer.upgrade(), peer.waitForMessages(1), peer.hang(); }, received,
+            true},
+           {"the server does not stop",
+            [](auto& peer) {
+              peer.upgrade(), peer.waitForMessages(1);
+              while (true) peer.text("and on");
+            },
+            received, true},
+       }) {
+    for (bool const byLettingGo : {false, true}) {
+      SCOPED_TRACE(name + (byLettingGo ? " by letting go" : ""));
+      WebSocketTestServer const server({script}, wire(true));
+      auto const client = Client::make(server.url(), {.closeTimeout = 200ms});
+      if (stage) client->resume();
+      if (isOpen) EXPECT_EQ(client->protocol(), "<none>");
+      auto sent = client->send(message);
+      auto queued = client->send(message);
+      if (stage) {
+        ASSERT_TRUE(server.waitUntil(stage));
+      }
+      auto read = name == "the server does not stop" ? std::future<Result<WebSocketMessage>>()
+                                                     : client->receive();
+      byLettingGo ? client->letGo() : client->cancel();
+      if (read.valid()) EXPECT_EQ(outcomeOf(std::move(read)).code, Code::cancelled);
+      bool const wasSent = isOpen && message.size() == 1;
+      auto const expected = wasSent ? std::nullopt : std::optional(Code::cancelled);
+      EXPECT_EQ(outcomeOf(std::move(sent)).code, expected);
+      if (!wasSent) EXPECT_EQ(outcomeOf(std::move(queued)).code, Code::cancelled);
+      if (!byLettingGo) {
+        client->cancel();
+        EXPECT_EQ(outcomeOf(client->send("late")).code, Code::cancelled);
+        EXPECT_EQ(outcomeOf(client->receive()).code, Code::cancelled);
+      }
+      EXPECT_TRUE(client->isDone());
+      EXPECT_TRUE(server.waitForEnd(stage ? 1 : 0));
+      if (name == "open") EXPECT_EQ(server.connections()[0].closeCode, 1001);
+    }
+  }
+}
+
+TEST(URLSessionWebSocket, CloseFrameFollowsTheMessageUnderWay) {
+  WebSocketTestServer server({[](WebSocketPeer& peer) {
+    peer.upgrade();
+    peer.waitForRelease();
+  }});
+  auto const client = Client::make(server.url())->resume();
+  client->protocol();
+  auto sent = client->send(std::string(32 << 20, 'x'));
+  auto queued = client->send("too late");
+  client->cancel();
+  EXPECT_EQ(outcomeOf(std::move(queued)).code, Code::cancelled);
+  server.release();
+  EXPECT_EQ(outcomeOf(std::move(sent)).code, std::nullopt);
+  ASSERT_TRUE(server.waitForEnd(1));
+  EXPECT_EQ(server.connections()[0].binaryBytes, 32U << 20U);
+  EXPECT_EQ(server.connections()[0].messageCount, 1U);
+  EXPECT_EQ(server.connections()[0].closeCode, 1001);
+}
+
+TEST(URLSessionWebSocket, ServerThatTakesNothingEndsTheSend) {
+  WebSocketTestServer const server({[](WebSocketPeer& peer) { peer.upgrade(), peer.hang(); }});
+  auto const client = Client::make(server.url(), {.sendTimeout = 300ms})->resume();
+  client->protocol();
+  auto const begun = std::chrono::steady_clock::now();
+  auto sent = client->send(std::string(32 << 20, 'x'));
+  EXPECT_EQ(outcomeOf(std::move(sent)).code, Code::timedOut);
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, 300ms);
+  EXPECT_TRUE(server.waitForEnd(1));
+}
+
+TEST(URLSessionWebSocket, SlowServerIsWaitedFor) {
+  WebSocketTestServer server({[](WebSocketPeer& peer) {
+    peer.upgrade();
+    for (int i = 0; i < 4; ++i) peer.waitForRelease(), peer.waitForBytes(4 << 20);
+  }});
+  auto const client = Client::make(server.url(), {.sendTimeout = 1s})->resume();
+  client->protocol();
+  auto sent = client->send(std::string(32 << 20, 'x'));
+  // In all longer than the limit, but never without progress for so long.
+  for (int i = 0; i < 4; ++i) std::this_thread::sleep_for(300ms), server.release();
+  EXPECT_EQ(outcomeOf(std::move(sent)).code, std::nullopt);
+}
+
+TEST(URLSessionWebSocket, CompletionsComeOnAnotherThreadWhichMayCallAgain) {
+  WebSocketTestServer const server({[](WebSocketPeer& peer) {
+    peer.upgrade();
+    for (int i = 0; i < 100; ++i) peer.text(std::to_string(i));
+  }});
+  auto const task = URLSession::make({}, {})->webSocketTask({.url = server.url()});
+  std::promise<std::vector<std::string>> done;
+  std::vector<std::string> texts;
+  thread_local bool isWithin = false;
+  std::function<void()> const readOn = [&] {
+    isWithin = true;
+    task->receive([&](Result<WebSocketMessage> message) {
+      EXPECT_FALSE(isWithin);
+      texts.push_back(std::move(message).value().bytes);
+      texts.size() < 100 ? readOn() : done.set_value(texts);
+    });
+    isWithin = false;
+  };
+  readOn();
+  task->resume();
+  auto const all = done.get_future().get();
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], std::to_string(i));
+}
+
+TEST(URLSessionWebSocket, ConnectionsToAServerThatClosesAtOnceAreKeptApart) {
+  WebSocketTestServer const server({[](WebSocketPeer& peer) { peer.upgrade(), peer.close(1011); }});
+  auto const begun = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(outcomeOf(Client::make(server.url())->resume()->receive()).code, Code::notConnected);
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, 500ms + 1000ms);
+
+  // One that waits for its turn can be cancelled, and time limits hold for it.
+  auto const waiting = Client::make(server.url())->resume();
+  auto read = waiting->receive();
+  waiting->cancel();
+  EXPECT_EQ(outcomeOf(std::move(read)).code, Code::cancelled);
+  EXPECT_EQ(outcomeOf(Client::make(server.url(), {}, 50ms)->resume()->receive()).code,
+            Code::timedOut);
+  EXPECT_EQ(server.connections().size(), 3U);
+}
+
+TEST(URLSessionWebSocket, GoesThroughTheProxyOfTheEnvironment) {
+  WebSocketTestServer const server({[](WebSocketPeer& peer) {
+                                     peer.tunnel();
+                                     peer.upgrade();
+                                     peer.text("welcome");
+                                   }},
+                                   {.identity = authority().otherName()});
+  EnvironmentVariable const proxy("https_proxy",
+                                  "http://me:secret@localhost:" + std::to_string(server.port()));
+  auto const client = Client::make("wss://elsewhere.test/v1")->resume();
+  EXPECT_EQ(outcomeOf(client->receive()).text, "welcome");
+  auto const connection = server.connections().at(0);
+  EXPECT_EQ(connection.tunnelLine, "CONNECT elsewhere.test:443");
+  EXPECT_THAT(connection.tunnelHeaders, HasSubstr("Proxy-Authorization: Basic bWU6c2VjcmV0\r\n"));
+  EXPECT_THAT(connection.tunnelHeaders, Not(HasSubstr(secret)));
+  EXPECT_EQ(connection.line, "GET /v1");
+  EXPECT_EQ(connection.header("Host"), "elsewhere.test");
+  EXPECT_EQ(connection.header("Proxy-Authorization"), "");
+}
+
+TEST(URLSessionWebSocket, ProxyThatDoesNotHelpIsNamed) {
+  WebSocketTestServer const server(
+      {[](WebSocketPeer& peer) { peer.answer(407, "Proxy-Authenticate: Basic\r\n"); },
+       [](WebSocketPeer& peer) { peer.readRequest(), peer.finish(); },
+       [](WebSocketPeer& peer) { peer.readRequest(), peer.bytes("220 mail ready\r\n\r\n"); }});
+  auto const port = std::to_string(server.port());
+  int number = 0;
+  for (auto const& [value, text] : {
+           std::pair("http://me:secret@localhost:" + port, "proxy localhost: it answered 407"),
+           std::pair("http://me:secret@localhost:" + port, "proxy localhost: "),
+           std::pair("http://me:secret@localhost:" + port, "proxy localhost: it does not speak"),
+           std::pair("socks5://localhost:" + port, "socks5"),
+           std::pair("localhost:" + portOfNobody(), "proxy localhost: "),
+       }) {
+    EnvironmentVariable const proxy("all_proxy", value);
+    auto const outcome =
+        outcomeOf(Client::make(fmt::format("ws://host{}.test", ++number))->resume()->receive());
+    EXPECT_EQ(outcome.code, Code::cannotConnect) << value;
+    EXPECT_THAT(outcome.text, HasSubstr(text));
+    EXPECT_THAT(outcome.text, Not(HasSubstr("secret")));
   }
 }
 
